@@ -1,0 +1,5 @@
+#include "console/console.h"
+
+namespace morvo {
+void reset_console_module() {}
+}  // namespace morvo

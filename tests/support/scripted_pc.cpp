@@ -1,0 +1,57 @@
+#include "support/scripted_pc.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+#include <iterator>
+
+#include "console/console.h"
+#include "pc/cp437.h"
+
+namespace morvo::testing {
+
+TempFolder::TempFolder() {
+  static std::atomic<int> counter{0};
+  path_ = std::filesystem::temp_directory_path() /
+          ("morvo-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+  std::filesystem::remove_all(path_);
+  std::filesystem::create_directories(path_);
+}
+
+TempFolder::~TempFolder() {
+  std::error_code ec;
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, ec);
+  std::filesystem::remove_all(path_, ec);
+}
+
+void TempFolder::write(const std::string& name, const std::string& bytes) const {
+  std::ofstream(path_ / name, std::ios::binary) << bytes;
+}
+
+std::string TempFolder::read(const std::string& name) const {
+  std::ifstream in(path_ / name, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+bool TempFolder::exists(const std::string& name) const {
+  return std::filesystem::exists(std::filesystem::symlink_status(path_ / name));
+}
+
+ScriptedPc::ScriptedPc(pc::Script script, pc::MachineSetup setup, long exhausted_limit)
+    : front_end_(std::make_unique<pc::ScriptedFrontEnd>(std::move(script), exhausted_limit)) {
+  setup.front_end = front_end_.get();
+  pc::reset_machine(setup);
+  reset_console_module();
+}
+
+std::string ScriptedPc::row(int r) const {
+  return pc::cp437_to_utf8(pc::screen_row(pc::machine(), r));
+}
+
+std::string ScriptedPc::text(int r, int first, int last) const {
+  return pc::cp437_to_utf8(pc::screen_row(pc::machine(), r).substr(first - 1, last - first + 1));
+}
+
+}  // namespace morvo::testing
