@@ -11,10 +11,10 @@ namespace morvo {
 
 // window_print modes: the sign of 1..3 says whether the cursor ends the line
 // (positive) or stays right after the text (negative).
-constexpr int print_cut = 1;        // cut at the right edge
-constexpr int print_wrap = 2;       // wrap at any character
-constexpr int print_word_wrap = 3;  // wrap at blanks
-constexpr int print_centred = 4;    // centred; no staying variant
+constexpr int print_mode_cut = 1;        // cut at the right edge
+constexpr int print_mode_wrap = 2;       // wrap at any character
+constexpr int print_mode_word_wrap = 3;  // wrap at blanks
+constexpr int print_mode_centred = 4;    // centred; no staying variant
 
 void window_print(int mode, std::string_view text);
 // No check of the values.
