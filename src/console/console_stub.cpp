@@ -1,5 +1,0 @@
-#include "console/console.h"
-
-namespace morvo {
-void reset_console_module() {}
-}  // namespace morvo
