@@ -134,55 +134,47 @@ Script& Script::label(std::string text) {
 ScriptedFrontEnd::ScriptedFrontEnd(Script script, long exhausted_limit)
     : script_(std::move(script)), exhausted_limit_(exhausted_limit) {}
 
-void ScriptedFrontEnd::observe(const Machine& pc, PollKind kind) {
-  if (wait_key_ && pc.key_buffer.empty()) wait_key_ = false;
-  if (wait_shift_ && kind == PollKind::shift_state) wait_shift_ = false;
-  if (wait_mouse_ && kind == PollKind::mouse) wait_mouse_ = false;
-  if (waiting() && ++polls_since_applied_ > unseen_limit) {
-    wait_key_ = wait_shift_ = wait_mouse_ = false;
-  }
-}
-
 void ScriptedFrontEnd::apply(Machine& pc, const ScriptStep& step) {
   for (const auto& c : step.changes) {
+    InputChange change;
     switch (c.kind) {
-      case ScriptChange::Kind::key:
-        push_key(c.key);
-        wait_key_ = true;
-        break;
-      case ScriptChange::Kind::shift_down:
-        set_shift_bits(c.bits, true);
-        wait_shift_ = true;
-        break;
-      case ScriptChange::Kind::shift_up:
-        set_shift_bits(c.bits, false);
-        wait_shift_ = true;
-        break;
-      case ScriptChange::Kind::insert:
-        press_insert();
-        wait_key_ = true;
-        wait_shift_ = true;
-        break;
-      case ScriptChange::Kind::mouse_move:
-        move_mouse_cell(c.row, c.column);
-        wait_mouse_ = true;
-        break;
-      case ScriptChange::Kind::mouse_buttons:
-        set_mouse_buttons(c.buttons);
-        wait_mouse_ = true;
-        break;
       case ScriptChange::Kind::check:
         c.check(pc);
+        continue;
+      case ScriptChange::Kind::key:
+        change.kind = InputChange::Kind::key;
+        change.key = c.key;
+        break;
+      case ScriptChange::Kind::shift_down:
+        change.kind = InputChange::Kind::shift_down;
+        change.bits = c.bits;
+        break;
+      case ScriptChange::Kind::shift_up:
+        change.kind = InputChange::Kind::shift_up;
+        change.bits = c.bits;
+        break;
+      case ScriptChange::Kind::insert:
+        change.kind = InputChange::Kind::insert;
+        break;
+      case ScriptChange::Kind::mouse_move:
+        change.kind = InputChange::Kind::mouse_move;
+        change.x = (c.column - 1) * points_per_cell;
+        change.y = (c.row - 1) * points_per_cell;
+        break;
+      case ScriptChange::Kind::mouse_buttons:
+        change.kind = InputChange::Kind::mouse_buttons;
+        change.buttons = c.buttons;
         break;
     }
+    apply_change(timeline_, change);
   }
-  polls_since_applied_ = 0;
+  timeline_.polls_since_applied = 0;
 }
 
 void ScriptedFrontEnd::poll(Machine& pc, PollKind kind) {
   ++polls_;
   // A change applied at an earlier poll may be seen by this one.
-  if (waiting()) observe(pc, kind);
+  if (waiting()) observe_poll(timeline_, pc, kind);
   while (!waiting() && next_ < script_.steps().size()) {
     const ScriptStep& step = script_.steps()[next_];
     if (idle_left_ < 0) idle_left_ = step.idle_polls;
@@ -196,8 +188,7 @@ void ScriptedFrontEnd::poll(Machine& pc, PollKind kind) {
     apply(pc, step);
     // This very poll may see what it just applied, except a key, which the
     // machine takes from the buffer after the poll.
-    if (kind == PollKind::shift_state) wait_shift_ = false;
-    if (kind == PollKind::mouse) wait_mouse_ = false;
+    settle_applied(timeline_, kind);
     if (!step.changes.empty()) break;
   }
   if (!waiting() && next_ >= script_.steps().size() && idle_left_ < 0 &&

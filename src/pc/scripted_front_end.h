@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "pc/front_end.h"
+#include "pc/input_timeline.h"
 
 namespace morvo::pc {
 
@@ -85,7 +86,7 @@ class ScriptedFrontEnd : public FrontEnd {
   // Polls allowed after the last step before the run fails.
   static constexpr long default_exhausted_limit = 20000;
   // Polls after which an unseen change counts as seen.
-  static constexpr int unseen_limit = 64;
+  static constexpr int unseen_limit = timeline_unseen_limit;
 
   explicit ScriptedFrontEnd(Script script, long exhausted_limit = default_exhausted_limit);
 
@@ -99,8 +100,7 @@ class ScriptedFrontEnd : public FrontEnd {
   std::function<void(Machine&, PollKind)> on_poll;
 
  private:
-  bool waiting() const { return wait_key_ || wait_shift_ || wait_mouse_; }
-  void observe(const Machine& pc, PollKind kind);
+  bool waiting() const { return timeline_waiting(timeline_); }
   void apply(Machine& pc, const ScriptStep& step);
   [[noreturn]] void fail_exhausted(const Machine& pc, PollKind kind) const;
 
@@ -108,12 +108,9 @@ class ScriptedFrontEnd : public FrontEnd {
   long exhausted_limit_;
   std::size_t next_ = 0;
   long polls_ = 0;
-  long polls_since_applied_ = 0;
   long polls_after_end_ = 0;
   int idle_left_ = -1;
-  bool wait_key_ = false;
-  bool wait_shift_ = false;
-  bool wait_mouse_ = false;
+  InputTimeline timeline_;
   std::string place_;
 };
 
