@@ -23,9 +23,8 @@ struct Area {
 };
 
 Area area_of(int top, int left, int bottom, int right) {
-  const int t = (top & byte_mask) - 1;
-  const int l = (left & byte_mask) - 1;
-  return Area{t, l, (bottom & byte_mask) - 1 - t + 1, (right & byte_mask) - 1 - l + 1};
+  const int t = top & byte_mask, l = left & byte_mask;
+  return Area{t - 1, l - 1, (bottom & byte_mask) - t + 1, (right & byte_mask) - l + 1};
 }
 
 // The first cell index of a box row that falls on the screen, and how many
