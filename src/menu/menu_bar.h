@@ -13,6 +13,8 @@
 namespace morvo {
 
 constexpr int menu_bar_row = 1;
+constexpr int menu_bar_columns = 80;
+constexpr int bar_column_map_bytes = 2 * menu_bar_columns;
 constexpr int first_bar_column = 2;
 constexpr int first_item_row = 3;
 // The rightmost column a pull-down's right border may take; its two shadow
