@@ -36,7 +36,8 @@ TEST(Screen, BottomRowFillsWithoutScrolling) {
   print_text(repeat_char(80, 'z'));
   EXPECT_EQ(pc.row(25), std::string(80, 'z'));
   EXPECT_EQ(pc.text(24, 1, 5), "above");
-  // Past the last cell nothing more is written and nothing moves.
+  // The cursor rests on the last cell: nothing scrolls, and a later print
+  // starts there again.
   print_text("more");
   EXPECT_EQ(pc.text(25, 79, 80), "zm");
   EXPECT_EQ(pc.text(24, 1, 5), "above");
