@@ -32,5 +32,5 @@ function(morvo_test_folder name)
     target_link_libraries(test_${name} PRIVATE ${dep})
   endforeach()
   gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "MORVO_BINARY=$<TARGET_FILE:morvo-edit>;MORVO_SOURCE=${PROJECT_SOURCE_DIR}")
+    PROPERTIES ENVIRONMENT "MORVO_BINARY=${PROJECT_BINARY_DIR}/src/morvo-edit;MORVO_SOURCE=${PROJECT_SOURCE_DIR}")
 endfunction()

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "console/console.h"
+#include "mouse/mouse.h"
 #include "pc/cp437.h"
 
 namespace morvo::testing {
@@ -44,6 +45,7 @@ ScriptedPc::ScriptedPc(pc::Script script, pc::MachineSetup setup, long exhausted
   setup.front_end = front_end_.get();
   pc::reset_machine(setup);
   reset_console_module();
+  reset_mouse_module();
 }
 
 std::string ScriptedPc::row(int r) const {

@@ -27,7 +27,8 @@ class TempFolder {
   std::filesystem::path path_;
 };
 
-// Powers the PC on with a scripted front-end and the console's state reset.
+// Powers the PC on with a scripted front-end, the console and the mouse
+// module reset.
 // Keep the object alive while the program runs.
 class ScriptedPc {
  public:
