@@ -51,6 +51,7 @@ int attribute(int row, int column) {
   return pc::cell_attribute(screen_row(row), screen_column(column));
 }
 
+// One letter a cell: n normal, b focused bracket, p pressed, e erased.
 std::string attributes(int row, int first, int count) {
   std::string out;
   for (int c = first; c < first + count; ++c) {
