@@ -43,7 +43,7 @@ bool frame_fits(int top, int left, int bottom, int right) {
 
 // Buttons are always 1..n without a gap: an empty label drops every later one.
 int count_buttons(Labels& labels) {
-  if (labels[1].empty()) labels[1] = default_label;
+  if (labels[1].empty()) labels = {"", default_label, "", ""};
   int n = 1;
   while (n < max_alert_buttons && !labels[n + 1].empty()) ++n;
   for (int i = n + 1; i <= max_alert_buttons; ++i) labels[i] = "";
