@@ -88,6 +88,19 @@ class MenuDesktop : public ::testing::Test {
     const auto& d = pc::machine().display;
     return std::string(d.begin(), d.end());
   }
+  // The first cell that differs from a saved display, if any.
+  static ::testing::AssertionResult screen_is(const std::string& expected) {
+    const std::string now = display();
+    for (std::size_t at = 0; at < now.size(); ++at) {
+      if (now[at] == expected[at]) continue;
+      int cell = static_cast<int>(at / 2);
+      return ::testing::AssertionFailure()
+             << "cell (" << cell / 80 + 1 << ", " << cell % 80 + 1 << ") "
+             << (at % 2 ? "attribute" : "character") << " differs\n"
+             << pc::screen_picture(pc::machine());
+    }
+    return ::testing::AssertionSuccess();
+  }
   static std::string cells(int row, int first, int last) {
     return pc::cp437_to_utf8(
         pc::screen_row(pc::machine(), row).substr(first - 1, last - first + 1));
