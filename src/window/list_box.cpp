@@ -17,10 +17,13 @@ constexpr int item_width = list_width + 1;
 constexpr int visible_lines = 12;
 constexpr int thumb_positions = 10;
 
+// The window's interior, near the middle of the 80-column screen.
+constexpr int screen_middle = 40;
+constexpr int margin_width = 14;  // columns around the list
 constexpr int box_top = 4;
 constexpr int box_bottom = 20;
-constexpr int box_left = 40 - (list_width + 14) / 2;
-constexpr int box_right = box_left + list_width + 14;
+constexpr int box_left = screen_middle - (list_width + margin_width) / 2;
+constexpr int box_right = box_left + list_width + margin_width;
 
 constexpr int frame_top = 1;  // the inner box, in the window
 constexpr int frame_left = 6;
