@@ -20,14 +20,6 @@ struct ProgramSetup {
   pc::MouseSetup mouse = pc::MouseSetup::present;
 };
 
-struct ProgramRun {
-  int status = -1;
-  std::string report;
-  std::optional<std::string> save;  // SAVE.DAT's bytes after the run
-  std::vector<pc::Sound> sounds;
-  bool script_finished = false;
-};
-
 // The display memory at one moment of a run.
 struct ScreenShot {
   std::array<std::uint8_t, pc::display_bytes> cells{};
@@ -41,8 +33,20 @@ struct ScreenShot {
   bool all_attributes(int top, int left, int bottom, int right, int attribute) const;
 };
 
+struct ProgramRun {
+  int status = -1;
+  std::string report;
+  std::optional<std::string> save;  // SAVE.DAT's bytes after the run
+  std::vector<pc::Sound> sounds;
+  ScreenShot final_screen;
+  bool script_finished = false;
+};
+
 ScreenShot take_screen_shot();
-// Adds a step to the script that takes a shot into `shot` when reached.
+// SAVE.DAT's bytes in the running program's folder, "" when there is none.
+std::string save_on_disk();
+// Adds steps to the script that let the program settle for a few polls and
+// then take a shot into `shot`.
 pc::Script& shoot(pc::Script& script, ScreenShot& shot);
 
 // Powers on a fresh PC in a new scratch folder holding the setup's save file,
