@@ -134,19 +134,33 @@ void TerminalFrontEnd::poll(Machine& pc, PollKind kind) {
   }
   bool progressed = read_input(wait_ms);
   if (idle) handle_signals();  // a signal may have ended the wait
-  if (!too_small_ && !timeline_waiting(timeline_) && !queue_.empty()) {
-    const InputChange& next = queue_.front();
-    const bool key = next.kind == InputChange::Kind::key || next.kind == InputChange::Kind::insert;
-    if (!key || pc.key_buffer.size() < bios_buffer_keys) {
-      apply_change(timeline_, next);
-      queue_.pop_front();
-      settle_applied(timeline_, kind);
-      progressed = true;
-    }
+  if (kind == PollKind::mouse) ++button_mouse_polls_;
+  ++button_polls_;
+  if (!too_small_ && !timeline_waiting(timeline_) && !queue_.empty() &&
+      ready_for(pc, queue_.front())) {
+    if (queue_.front().kind == InputChange::Kind::mouse_buttons)
+      button_mouse_polls_ = button_polls_ = 0;
+    apply_change(timeline_, queue_.front());
+    queue_.pop_front();
+    settle_applied(timeline_, kind);
+    if (kind == PollKind::mouse && button_polls_ == 0) button_mouse_polls_ = 1;
+    progressed = true;
   }
   if (render(pc, false)) progressed = true;
   flush();
   idle_polls_ = progressed ? 0 : idle_polls_ + 1;
+}
+
+bool TerminalFrontEnd::ready_for(const Machine& pc, const InputChange& next) const {
+  switch (next.kind) {
+    case InputChange::Kind::key:
+    case InputChange::Kind::insert:
+      return pc.key_buffer.size() < bios_buffer_keys;
+    case InputChange::Kind::mouse_buttons:
+      return button_mouse_polls_ >= button_hold_mouse_polls || button_polls_ >= button_hold_limit;
+    default:
+      return true;
+  }
 }
 
 void TerminalFrontEnd::sound(Machine& /*pc*/, const Sound& sound) {

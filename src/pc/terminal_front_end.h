@@ -43,6 +43,12 @@ class TerminalFrontEnd : public FrontEnd {
   // Frames are sent at most this often while queued input is being handed
   // over.
   static constexpr std::int64_t busy_frame_ms = 16;
+  // A button state lasts for this many mouse polls before the next button
+  // change, as a human click lasts for many polls of a PC program (the menu
+  // bar follows a held button before it judges the release). After
+  // `button_hold_limit` polls of any kind it counts as seen anyway.
+  static constexpr int button_hold_mouse_polls = 8;
+  static constexpr int button_hold_limit = 256;
 
   explicit TerminalFrontEnd(TerminalSetup setup);
   ~TerminalFrontEnd() override;
@@ -76,6 +82,7 @@ class TerminalFrontEnd : public FrontEnd {
   bool render(const Machine& pc, bool force);
   void wait_for_input();
   void flush();
+  bool ready_for(const Machine& pc, const InputChange& next) const;
 
   TerminalSetup setup_;
   bool full_screen_ = false;
@@ -94,6 +101,8 @@ class TerminalFrontEnd : public FrontEnd {
   int columns_ = 0;
   int rows_ = 0;
   int idle_polls_ = 0;
+  int button_mouse_polls_ = button_hold_mouse_polls;
+  int button_polls_ = button_hold_limit;
   std::int64_t last_frame_ms_ = 0;
   std::string out_;
   std::vector<TermEvent> events_;
