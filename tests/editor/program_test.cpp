@@ -205,50 +205,54 @@ TEST(StatisticDialog, GoldJourneyFromTheShortcutKeyToTheSavedBytes) {
   EXPECT_EQ(run.save, expected);
 }
 
-// One Stamina entry: whether it is accepted, and the value then shown.
+// One Stamina entry: whether it is accepted, the value then shown, and the
+// byte a save writes. A refused entry is followed by the entry 5.
 struct EntryCase {
   const char* entry;
-  bool accepted;
-  const char* shown;
+  const char* shown;  // "" when refused
+  int written;
 };
 
 class StaminaEntry : public ::testing::TestWithParam<EntryCase> {};
 
-TEST_P(StaminaEntry, IsNormalisedAndCheckedAgainstTheRange) {
+TEST_P(StaminaEntry, IsNormalisedCheckedAgainstTheRangeAndWrittenRounded) {
   const EntryCase c = GetParam();
+  const bool accepted = *c.shown != '\0';
   ScreenShot after, stats;
   Script s;
   s.key("1");
   enter_value(s, c.entry);
   shoot(s, after);
-  if (!c.accepted) enter_value(s, "5");
+  if (!accepted) enter_value(s, "5");
   alt(s, 'F').key("V");
-  shoot(s, stats).key(pc::key_enter).key(pc::key_ctrl_x);
+  shoot(s, stats).key(pc::key_enter);
+  save_and_exit(s);
   const ProgramRun run = run_program(with_save({.stamina = 80}), s);
 
-  EXPECT_EQ(has_refusal_tone(run), !c.accepted);
-  if (!c.accepted) {
+  EXPECT_EQ(has_refusal_tone(run), !accepted);
+  if (!accepted) {
     // Refused: the old value is offered again, the button in its plain look.
     EXPECT_EQ(field_text(after), "80    ");
     EXPECT_EQ(after.attribute(field_row, accept_first), black_on_white);
   } else {
     EXPECT_EQ(after.text(field_row, 29, 51), std::string(23, ' '));
   }
-  const std::string shown = c.accepted ? c.shown : "5";
+  const std::string shown = accepted ? c.shown : "5";
   EXPECT_EQ(stats.text(8, 29, 51), " Stamina: " + shown + std::string(13 - shown.size(), ' '));
+  ASSERT_TRUE(run.save);
+  EXPECT_EQ(byte_at(*run.save, 25), c.written);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Entries, StaminaEntry,
-    ::testing::Values(EntryCase{"100", true, "100"}, EntryCase{"100.5", false, ""},
-                      EntryCase{"99.5", true, "99.5"}, EntryCase{"0.5", true, ".5"},
-                      EntryCase{"12.5", true, "12.5"}, EntryCase{"007", true, "7"},
-                      EntryCase{"4 0", true, "40"}, EntryCase{"", true, "0"},
-                      EntryCase{"abc", true, "0"}, EntryCase{"0", true, "0"},
-                      EntryCase{"-1", false, ""}, EntryCase{"-0", true, "0"},
-                      EntryCase{"1E2", true, "100"}, EntryCase{"1E3", false, ""},
-                      EntryCase{"9E999", false, ""}, EntryCase{"-9E99", false, ""},
-                      EntryCase{"&H64", true, "100"}));
+INSTANTIATE_TEST_SUITE_P(Entries, StaminaEntry,
+                         ::testing::Values(EntryCase{"100", "100", 100}, EntryCase{"100.5", "", 5},
+                                           EntryCase{"99.5", "99.5", 100},
+                                           EntryCase{"0.5", ".5", 0}, EntryCase{"12.5", "12.5", 12},
+                                           EntryCase{"007", "7", 7}, EntryCase{"4 0", "40", 40},
+                                           EntryCase{"", "0", 0}, EntryCase{"abc", "0", 0},
+                                           EntryCase{"-1", "", 5}, EntryCase{"-0", "0", 0},
+                                           EntryCase{"1E2", "100", 100}, EntryCase{"1E3", "", 5},
+                                           EntryCase{"9E999", "", 5}, EntryCase{"-9E99", "", 5},
+                                           EntryCase{"&H64", "100", 100}));
 
 TEST(StatisticDialog, GoldAcceptsUpTo40000AndGivesTheOldValueBackOtherwise) {
   ScreenShot refused;
