@@ -6,12 +6,20 @@ bool timeline_waiting(const InputTimeline& timeline) {
   return timeline.wait_key || timeline.wait_shift || timeline.wait_mouse;
 }
 
-void observe_poll(InputTimeline& timeline, const Machine& pc, PollKind kind) {
+bool observe_poll(InputTimeline& timeline, const Machine& pc, PollKind kind) {
+  bool seen_now = false;
   if (timeline.wait_key && pc.key_buffer.empty()) timeline.wait_key = false;
-  if (timeline.wait_shift && kind == PollKind::shift_state) timeline.wait_shift = false;
-  if (timeline.wait_mouse && kind == PollKind::mouse) timeline.wait_mouse = false;
+  if (timeline.wait_shift && kind == PollKind::shift_state) {
+    timeline.wait_shift = false;
+    seen_now = true;
+  }
+  if (timeline.wait_mouse && kind == PollKind::mouse) {
+    timeline.wait_mouse = false;
+    seen_now = true;
+  }
   if (timeline_waiting(timeline) && ++timeline.polls_since_applied > timeline_unseen_limit)
     timeline.wait_key = timeline.wait_shift = timeline.wait_mouse = false;
+  return seen_now;
 }
 
 void apply_change(InputTimeline& timeline, const InputChange& change) {

@@ -41,8 +41,10 @@ constexpr int timeline_unseen_limit = 64;
 // True while the last change applied has not been seen yet.
 bool timeline_waiting(const InputTimeline& timeline);
 // Called at the start of each poll: notes what this poll sees of the
-// changes applied earlier.
-void observe_poll(InputTimeline& timeline, const Machine& pc, PollKind kind);
+// changes applied earlier. True when this very poll is the one that sees a
+// shift or mouse change: the machine answers it after the poll, so the next
+// change must wait for a later poll or the program would never see this one.
+bool observe_poll(InputTimeline& timeline, const Machine& pc, PollKind kind);
 // Hands one change to the machine and starts waiting for it to be seen.
 void apply_change(InputTimeline& timeline, const InputChange& change);
 // After changes were applied during a poll: the poll itself sees a shift or

@@ -174,8 +174,8 @@ void ScriptedFrontEnd::apply(Machine& pc, const ScriptStep& step) {
 void ScriptedFrontEnd::poll(Machine& pc, PollKind kind) {
   ++polls_;
   // A change applied at an earlier poll may be seen by this one.
-  if (waiting()) observe_poll(timeline_, pc, kind);
-  while (!waiting() && next_ < script_.steps().size()) {
+  const bool seen_now = waiting() && observe_poll(timeline_, pc, kind);
+  while (!seen_now && !waiting() && next_ < script_.steps().size()) {
     const ScriptStep& step = script_.steps()[next_];
     if (idle_left_ < 0) idle_left_ = step.idle_polls;
     if (idle_left_ > 0) {

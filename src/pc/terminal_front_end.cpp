@@ -123,7 +123,7 @@ void TerminalFrontEnd::restore() {
 void TerminalFrontEnd::poll(Machine& pc, PollKind kind) {
   if (!full_screen_) return;
   handle_signals();
-  observe_poll(timeline_, pc, kind);
+  const bool seen_now = observe_poll(timeline_, pc, kind);
   const bool idle = idle_polls_ >= idle_poll_limit && !timeline_waiting(timeline_) &&
                     (queue_.empty() || too_small_);
   int wait_ms = 0;
@@ -131,12 +131,14 @@ void TerminalFrontEnd::poll(Machine& pc, PollKind kind) {
     flush();
     const std::int64_t deadline = decoder_deadline(decoder_);
     wait_ms = deadline < 0 ? -1 : static_cast<int>(std::max<std::int64_t>(deadline - now_ms(), 0));
+    if (setup_.max_idle_wait_ms >= 0 && (wait_ms < 0 || wait_ms > setup_.max_idle_wait_ms))
+      wait_ms = setup_.max_idle_wait_ms;
   }
   bool progressed = read_input(wait_ms);
   if (idle) handle_signals();  // a signal may have ended the wait
   if (kind == PollKind::mouse) ++button_mouse_polls_;
   ++button_polls_;
-  if (!too_small_ && !timeline_waiting(timeline_) && !queue_.empty() &&
+  if (!seen_now && !too_small_ && !timeline_waiting(timeline_) && !queue_.empty() &&
       ready_for(pc, queue_.front())) {
     if (queue_.front().kind == InputChange::Kind::mouse_buttons)
       button_mouse_polls_ = button_polls_ = 0;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <unistd.h>
 #include <filesystem>
 #include <fstream>
@@ -185,6 +187,25 @@ TEST(ScriptedFrontEnd, PressAndReleaseReachDifferentPolls) {
     EXPECT_EQ(r.dx, 32);
   }
   EXPECT_EQ(buttons, (std::vector<int>{0, 1, 0, 0}));
+}
+
+// A press applied at a key read is still seen by a mouse poll before the
+// release comes.
+TEST(ScriptedFrontEnd, PressAppliedAtKeyReadIsSeenBeforeRelease) {
+  ScriptedFrontEnd fe(Script().key("x").buttons(1).buttons(0), 100);
+  reset_machine({.mouse = MouseSetup::present, .front_end = &fe});
+  Registers reset = regs(0);
+  raise_interrupt(0x33, reset);
+  std::vector<int> buttons;
+  for (int i = 0; i < 6; ++i) {
+    take_key();
+    take_key();
+    Registers r = regs(3);
+    raise_interrupt(0x33, r);
+    buttons.push_back(r.bx);
+  }
+  EXPECT_NE(std::find(buttons.begin(), buttons.end(), 1), buttons.end());
+  EXPECT_EQ(buttons.back(), 0);
 }
 
 TEST(ScriptedFrontEnd, UsedUpScriptFailsWithPlace) {
