@@ -320,8 +320,11 @@ void run_menu_loop() {
 Text read_menu_event(MenuLoopState& s) {
   Text key;
   while (key.empty()) {
+    // The shift state is sampled just before the key is taken, so a key
+    // typed with Alt held is judged by the Alt state it was typed in.
+    bool alt_down = shift_key_down(alt_bit) != false_flag;
     key = read_key();
-    if (shift_key_down(alt_bit) != false_flag) {
+    if (alt_down) {
       if (key.empty()) {
         if (s.alt_up_seen != false_flag) s.alt_tap_pending = true_flag;
       } else {

@@ -134,7 +134,7 @@ inline pc::Script& alt_letter(pc::Script& s, char c) {
   return s.alt_down().idle(1).key(pc::alt_key(c)).alt_up().idle(1);
 }
 inline pc::Script& press_at(pc::Script& s, int row, int column) {
-  return s.move(row, column).idle(1).buttons(1).idle(1);
+  return s.move(row, column).idle(1).buttons(1).idle(4);
 }
 inline pc::Script& drag_to(pc::Script& s, int row, int column) {
   return s.move(row, column).idle(1);
