@@ -442,7 +442,7 @@ TEST_F(DialogLoop, ScreenIsAsBeforeOnceTheDialogCloses) {
   EXPECT_EQ(get_edit_field_text(1), "abcdefghxz");
   EXPECT_TRUE(testing::window_invariants_hold());
   close_window(0);
-  EXPECT_EQ(testing::display_bytes(), before);
+  EXPECT_TRUE(testing::display_bytes() == before);
   EXPECT_TRUE(pointer_shown());
 }
 
