@@ -136,8 +136,6 @@ void TerminalFrontEnd::poll(Machine& pc, PollKind kind) {
   }
   bool progressed = read_input(wait_ms);
   if (idle) handle_signals();  // a signal may have ended the wait
-  if (kind == PollKind::mouse) ++button_mouse_polls_;
-  ++button_polls_;
   if (!seen_now && !too_small_ && !timeline_waiting(timeline_) && !queue_.empty() &&
       ready_for(pc, queue_.front())) {
     if (queue_.front().kind == InputChange::Kind::mouse_buttons)
@@ -145,9 +143,10 @@ void TerminalFrontEnd::poll(Machine& pc, PollKind kind) {
     apply_change(timeline_, queue_.front());
     queue_.pop_front();
     settle_applied(timeline_, kind);
-    if (kind == PollKind::mouse && button_polls_ == 0) button_mouse_polls_ = 1;
     progressed = true;
   }
+  if (kind == PollKind::mouse) ++button_mouse_polls_;  // this poll sees the buttons
+  ++button_polls_;
   if (render(pc, false)) progressed = true;
   flush();
   idle_polls_ = progressed ? 0 : idle_polls_ + 1;

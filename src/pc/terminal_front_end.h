@@ -29,6 +29,7 @@ struct TerminalSetup {
   bool truecolor = false;      // the terminal declares 24-bit colour
   bool linux_console = false;  // the bell's pitch and length can be set
   int probe_wait_ms = 300;     // how long to wait for the start-up probe's answer
+  int max_idle_wait_ms = -1;   // an idle poll sleeps at most this long (-1: until woken)
 };
 
 // The setup for the process's own terminal, from the environment.
