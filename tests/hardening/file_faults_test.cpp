@@ -42,10 +42,11 @@ const std::string not_found = "The file SAVE.DAT was not found.";
 // so that a save of unchanged values changes exactly that one byte.
 std::string save_bytes(std::size_t length, unsigned seed = 5) {
   std::mt19937 rng(seed);
-  std::string bytes(length, '\0');
+  std::string bytes(std::max<std::size_t>(length, image_length), '\0');
   for (char& b : bytes) b = static_cast<char>(rng() % 256);
   bytes[cleared_position - 1] = 'Z';
   for (int p : {25, 27, 29, 38, 39, 40}) bytes[static_cast<std::size_t>(p - 1)] = 50;
+  bytes.resize(length);
   return bytes;
 }
 
