@@ -153,12 +153,14 @@ void remove_handlers() {
   for (int sig : fatal_signals) ::sigaction(sig, &session.previous[sig], nullptr);
 }
 
-// tcsetattr from a background process group would stop it with SIGTTOU.
-void set_attributes(const termios& settings) {
+// tcdrain and tcsetattr from a background process group (a job the shell
+// has just seen stop) would stop it with SIGTTOU.
+void set_attributes(const termios& settings, bool drain = false) {
   sigset_t block, old;
   sigemptyset(&block);
   sigaddset(&block, SIGTTOU);
   ::sigprocmask(SIG_BLOCK, &block, &old);
+  if (drain) ::tcdrain(session.out_fd);
   ::tcsetattr(session.in_fd, TCSADRAIN, &settings);
   ::sigprocmask(SIG_SETMASK, &old, nullptr);
 }
@@ -171,8 +173,7 @@ void write_enables() {
 
 void restore_terminal() {
   write_raw(session.out_fd, session.restore.data(), session.restore_length);
-  ::tcdrain(session.out_fd);
-  set_attributes(session.saved);
+  set_attributes(session.saved, true);
 }
 
 }  // namespace
