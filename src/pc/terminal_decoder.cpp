@@ -292,6 +292,14 @@ void dispatch_csi(const DecoderState& s, char final, std::vector<TermEvent>& out
     return;
   }
   if (p.marker != 0 || (s.intermediate != 0 && final != '$')) return;
+  if (final == 'R' && s.cursor_report_pending && p.count == 2) {
+    TermEvent e;
+    e.kind = TermEvent::Kind::cursor_report;
+    e.row = part_or(p, 0, 0, 0);
+    e.column = part_or(p, 1, 0, 0);
+    out.push_back(e);
+    return;
+  }
   if (final == 'u') {
     decode_code_point_key(s, p, part_or(p, 0, 0, 0), 1, alt, out);
     return;

@@ -69,7 +69,14 @@ constexpr int mouse_report_right = 2;
 constexpr int mouse_report_none = 3;
 
 struct TermEvent {
-  enum class Kind : std::uint8_t { key, mouse, kitty_flags, device_attributes, mode_report };
+  enum class Kind : std::uint8_t {
+    key,
+    mouse,
+    kitty_flags,
+    device_attributes,
+    mode_report,
+    cursor_report,
+  };
   Kind kind = Kind::key;
   // key
   TermKey key = TermKey::other;
@@ -77,7 +84,7 @@ struct TermEvent {
   std::uint8_t mods = 0;
   KeyAction action = KeyAction::press;
   bool live_mods = false;  // mods tell the modifier keys' current state
-  // mouse (1-based cell)
+  // mouse and cursor_report (1-based cell)
   int column = 0;
   int row = 0;
   int button = mouse_report_none;
@@ -119,6 +126,9 @@ struct DecoderState {
   // Set once the kitty keyboard protocol is on: CSI key forms then carry the
   // live modifier state and parameter bit 8 is Super, not Meta.
   bool kitty = false;
+  // Set while a cursor position report is awaited: CSI row;column R is then
+  // the report, not F3.
+  bool cursor_report_pending = false;
 };
 
 // Decodes one read's bytes at time now_ms, appending events.

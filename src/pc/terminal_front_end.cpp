@@ -17,10 +17,12 @@
 namespace morvo::pc {
 namespace {
 
-// kitty keyboard query, synchronized output query (DECRQM 2026), then
-// primary device attributes, which every terminal answers: its answer ends
-// the probe.
-constexpr std::string_view probe_request = "\x1b[?u\x1b[?2026$p\x1b[c";
+// An x at the top-left repeated twice by REP, then the cursor position:
+// column 4 when REP works. Then the kitty keyboard query, the synchronized
+// output query (DECRQM 2026), and primary device attributes, which every
+// terminal answers: its answer ends the probe.
+constexpr std::string_view probe_request = "\x1b[Hx\x1b[2b\x1b[6n\x1b[?u\x1b[?2026$p\x1b[c";
+constexpr int repeat_probe_column = 4;
 constexpr std::string_view bell = "\a";
 constexpr int synchronized_mode = 2026;
 constexpr std::size_t read_chunk = 4096;
@@ -107,10 +109,12 @@ void TerminalFrontEnd::text_screen_selected(Machine& pc) {
 }
 
 void TerminalFrontEnd::probe_terminal() {
+  decoder_.cursor_report_pending = true;
   write_terminal(probe_request);
   const std::int64_t deadline = now_ms() + setup_.probe_wait_ms;
   for (std::int64_t now = now_ms(); !probe_answered_ && now < deadline; now = now_ms())
     read_input(static_cast<int>(deadline - now));
+  decoder_.cursor_report_pending = false;
 }
 
 void TerminalFrontEnd::restore() {
@@ -251,6 +255,10 @@ void TerminalFrontEnd::take_events(std::vector<TermEvent>& events) {
         break;
       case TermEvent::Kind::device_attributes:
         probe_answered_ = true;
+        break;
+      case TermEvent::Kind::cursor_report:
+        decoder_.cursor_report_pending = false;
+        render_.repeat = e.row == 1 && e.column == repeat_probe_column;
         break;
       case TermEvent::Kind::mode_report:
         if (e.mode == synchronized_mode) render_.synchronized = decrpm_supported(e.value);

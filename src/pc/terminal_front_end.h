@@ -69,6 +69,7 @@ class TerminalFrontEnd : public FrontEnd {
   bool full_screen() const { return full_screen_; }
   bool kitty_keyboard() const { return kitty_; }
   bool synchronized_output() const { return render_.synchronized; }
+  bool repeats() const { return render_.repeat; }
 
  private:
   void probe_terminal();

@@ -153,6 +153,27 @@ void move_to(RenderState& s, const ScreenFrame& frame, int row, int column, std:
   s.column = column;
 }
 
+// After the cell at `index` was written: repeats it over the cells that
+// follow it on the row and are to hold the same, when REP is shorter than
+// writing them. Returns the cells repeated.
+int repeat_run(RenderState& s, const ScreenFrame& frame, int index, std::string& out) {
+  const ScreenCell cell = frame.cells[index];
+  const int row_end = (index / screen_columns + 1) * screen_columns;
+  int last_changed = index;
+  for (int i = index + 1; i < row_end && frame.cells[i] == cell; ++i)
+    if (!s.known || s.shown[i] != cell) last_changed = i;
+  const int count = last_changed - index;
+  std::string rep(csi);
+  append_number(rep, count);
+  rep += 'b';
+  if (count == 0 || rep.size() >= count * glyph_size(static_cast<std::uint8_t>(cell & 0xFF)))
+    return 0;
+  out += rep;
+  for (int i = index + 1; i <= last_changed; ++i) s.shown[i] = cell;
+  s.column += count;
+  return count;
+}
+
 void render_cursor(RenderState& s, const ScreenFrame& frame, std::string& out) {
   const Cursor& c = frame.cursor;
   const bool on_screen =
@@ -216,6 +237,7 @@ void render_frame(RenderState& s, const ScreenFrame& frame, std::string& out) {
       if (s.known && s.shown[index] == frame.cells[index]) continue;
       move_to(s, frame, row, column, out);
       put_cell(s, index, frame.cells[index], out);
+      if (s.repeat) column += repeat_run(s, frame, index, out);
     }
   }
   s.known = true;

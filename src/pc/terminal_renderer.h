@@ -48,6 +48,7 @@ struct RenderState {
   // Terminal abilities.
   bool truecolor = false;
   bool synchronized = false;
+  bool repeat = false;  // REP (CSI n b) repeats the character just written
 };
 
 // The frame of the machine's display and cursor; codes 0 and 255 (blank

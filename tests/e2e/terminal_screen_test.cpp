@@ -170,8 +170,24 @@ void random_change(std::mt19937& rng) {
   }
 }
 
-void check_random_session(bool truecolor, unsigned seed) {
-  PtyTerminal pty(terminal_columns, terminal_rows);
+// The start-up probe's answers as libvterm gives them: the cursor report
+// after the REP test, and device attributes.
+std::string emulator_answer() {
+  std::string answer;
+  VTerm* vt = vterm_new(terminal_rows, terminal_columns);
+  vterm_screen_reset(vterm_obtain_screen(vt), 1);
+  vterm_output_set_callback(
+      vt, [](const char* s, size_t n, void* a) { static_cast<std::string*>(a)->append(s, n); },
+      &answer);
+  const std::string probe = "\x1b[Hx\x1b[2b\x1b[6n\x1b[c";
+  vterm_input_write(vt, probe.data(), probe.size());
+  vterm_free(vt);
+  return answer;
+}
+
+void check_random_session(bool truecolor, unsigned seed, bool emulator_answers) {
+  PtyTerminal pty(terminal_columns, terminal_rows,
+                  emulator_answers ? emulator_answer() : std::string(PtyTerminal::plain_answer));
   TerminalSetup setup;
   setup.in_fd = setup.out_fd = pty.slave();
   setup.probe_wait_ms = 2000;
@@ -185,6 +201,7 @@ void check_random_session(bool truecolor, unsigned seed) {
   // Start from whatever the user's screen held.
   emulator.feed("\x1b[41mleft over\r\n\x1b[0mmore of the shell's screen");
   front_end.text_screen_selected(machine());
+  EXPECT_EQ(front_end.repeats(), emulator_answers) << "REP found by the probe";
   std::mt19937 rng(seed);
   for (int frame = 0; frame < 300; ++frame) {
     const int changes = std::uniform_int_distribution<int>(0, 4)(rng);
@@ -198,11 +215,15 @@ void check_random_session(bool truecolor, unsigned seed) {
 }
 
 TEST(TerminalScreen, RandomChangesMatchInSixteenColours) {
-  for (unsigned seed : {1u, 2u, 3u}) check_random_session(false, seed);
+  for (unsigned seed : {1u, 2u}) check_random_session(false, seed, false);
+}
+
+TEST(TerminalScreen, RandomChangesMatchWithRepeats) {
+  for (unsigned seed : {3u, 4u}) check_random_session(false, seed, true);
 }
 
 TEST(TerminalScreen, RandomChangesMatchInTrueColour) {
-  for (unsigned seed : {4u, 5u}) check_random_session(true, seed);
+  check_random_session(true, 5u, true);
 }
 
 }  // namespace

@@ -280,6 +280,20 @@ TEST(TerminalDecoder, QueryReplies) {
   EXPECT_EQ(events[2].kind, TermEvent::Kind::device_attributes);
 }
 
+TEST(TerminalDecoder, CursorReportOnlyWhileOneIsAwaited) {
+  DecoderState state;
+  std::vector<TermEvent> events;
+  decode_bytes(state, "\x1b[1;4R", 0, events);
+  EXPECT_EQ(join(keys_of(events)), join({scan_key(106)})) << "Shift+Alt+F3";
+  events.clear();
+  state.cursor_report_pending = true;
+  decode_bytes(state, "\x1b[1;4R", 0, events);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].kind, TermEvent::Kind::cursor_report);
+  EXPECT_EQ(events[0].row, 1);
+  EXPECT_EQ(events[0].column, 4);
+}
+
 TEST(TerminalDecoder, LargeInputDecodesInOnePass) {
   std::string paste;
   for (int i = 0; i < 100000; ++i) paste += static_cast<char>('a' + i % 26);
