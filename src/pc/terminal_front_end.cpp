@@ -17,11 +17,14 @@
 namespace morvo::pc {
 namespace {
 
-// An x at the top-left repeated twice by REP, then the cursor position:
-// column 4 when REP works. Then the kitty keyboard query, the synchronized
-// output query (DECRQM 2026), and primary device attributes, which every
-// terminal answers: its answer ends the probe.
-constexpr std::string_view probe_request = "\x1b[Hx\x1b[2b\x1b[6n\x1b[?u\x1b[?2026$p\x1b[c";
+// A line-drawing character at the top-left repeated twice by REP, then the
+// cursor position: column 4 when REP works. It must be a non-ASCII glyph:
+// some terminals (tmux among them) repeat only ASCII characters. Then the
+// kitty keyboard query, the synchronized output query (DECRQM 2026), and
+// primary device attributes, which every terminal answers: its answer ends
+// the probe.
+constexpr std::string_view probe_request =
+    "\x1b[H\xe2\x94\x80\x1b[2b\x1b[6n\x1b[?u\x1b[?2026$p\x1b[c";
 constexpr int repeat_probe_column = 4;
 constexpr std::string_view bell = "\a";
 constexpr int synchronized_mode = 2026;
