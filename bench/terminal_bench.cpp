@@ -6,7 +6,9 @@
 //     open menu and in a dialog;
 //   - time from a key written into the pseudo-terminal until the screen
 //     change comes back, beside a plain echo program on the same kind of
-//     pseudo-terminal.
+//     pseudo-terminal;
+//   - start-up time to the first full frame and peak memory, beside small
+//     baseline programs (startup_memory.cpp).
 #include <curses.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -32,6 +34,7 @@
 #include "pc/keys.h"
 #include "pc/scripted_front_end.h"
 #include "pc/terminal_renderer.h"
+#include "startup_memory.h"
 
 namespace {
 
@@ -266,6 +269,20 @@ void end_child(PtyChild& child) {
   close(child.master);
 }
 
+bool row_has(const pc::ScreenFrame& f, int row, const std::string& text) {
+  std::string line;
+  for (int c = 0; c < pc::screen_columns; ++c)
+    line += static_cast<char>(f.cells[(row - 1) * pc::screen_columns + c] & 0xFF);
+  return line.find(text) != std::string::npos;
+}
+
+// The first frame with the menu bar on row 1 and the title line on row 25.
+const pc::ScreenFrame* first_full_frame(const std::vector<pc::ScreenFrame>& frames) {
+  for (const auto& f : frames)
+    if (row_has(f, 1, "File") && row_has(f, pc::screen_rows, title_text)) return &f;
+  return nullptr;
+}
+
 void echo_main() {
   termios t{};
   tcgetattr(0, &t);
@@ -279,10 +296,17 @@ void echo_main() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == bench::one_frame_argument)
+    return bench::run_one_frame_program(argv[2]);
   const std::filesystem::path dir = scratch_folder();
 
   const auto frames = session_frames(dir);
+  const pc::ScreenFrame* first_frame = first_full_frame(frames);
+  if (!first_frame) {
+    std::fprintf(stderr, "the scripted session showed no full frame\n");
+    return 1;
+  }
   const std::size_t bound = lower_bound_bytes(frames);
   const std::size_t ours16 = our_bytes(frames, false, true);
   const std::size_t ours16_plain = our_bytes(frames, false, false);
@@ -323,6 +347,9 @@ int main() {
   PtyChild echo = spawn(dir, echo_main);
   const double echo_ms = key_to_screen_ms(echo, {"k"});
   end_child(echo);
+
+  const bench::StartupFigures startup = bench::measure_startup(dir, *first_frame);
+  const bench::MemoryFigures memory = bench::measure_peak_memory(dir, *first_frame);
   std::filesystem::remove_all(dir);
 
   std::printf("%-48s %12s %12s\n", "measure", "value", "baseline");
@@ -338,6 +365,17 @@ int main() {
   std::printf("%-48s %11.3f%% %12s\n", "idle CPU in a dialog", idle_dialog, "");
   std::printf("%-48s %10.3fms %10.3fms\n", "key to screen, median (baseline: echo)", editor_ms,
               echo_ms);
+  const std::string startup_label = "start-up, median of " + std::to_string(startup.runs);
+  std::printf("%-48s %10.3fms %10.3fms\n", (startup_label + " (baseline: one-frame)").c_str(),
+              startup.editor_ms, startup.one_frame_ms);
+  std::printf("%-48s %10.3fms %10.3fms\n", (startup_label + " (baseline: /bin/true)").c_str(),
+              startup.editor_ms, startup.true_ms);
+  std::printf("%-48s %9ldKiB %9ldKiB\n", "peak memory, VmHWM (baseline: /bin/cat)",
+              memory.editor_kib, memory.cat_kib);
+  std::printf("%-48s %9ldKiB %9ldKiB\n", "peak memory, VmHWM (baseline: one-frame)",
+              memory.editor_kib, memory.one_frame_kib);
+  if (!memory.editor_exited_normally)
+    std::printf("morvo-edit did not end normally after the memory session\n");
   const bool ok = ours16 <= curses && ours16_plain <= curses_plain && idle_desktop < 0.5 &&
                   idle_menu < 0.5 && idle_dialog < 0.5 && editor_ms <= 3 * echo_ms;
   std::printf("%s\n", ok ? "all targets met" : "a target was missed");
