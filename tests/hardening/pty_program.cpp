@@ -56,13 +56,23 @@ PtyProgram::PtyProgram(const PtyOptions& options) : kitty_(options.kitty) {
     throw std::runtime_error("openpty failed");
   ::tcgetattr(slave_, &before_);
   ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+  // Closed by the exec: once it reads as ended, signals reach the program
+  // itself, not the copy of the test before it.
+  int exec_seen[2];
+  if (::pipe2(exec_seen, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   pid_ = ::fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ == 0) {
+    ::close(exec_seen[0]);
     ::close(master_);
     if (::login_tty(slave_) != 0) ::_exit(125);
     exec_child(options);
   }
+  ::close(exec_seen[1]);
+  char byte = 0;
+  while (::read(exec_seen[0], &byte, 1) < 0 && errno == EINTR) {
+  }
+  ::close(exec_seen[0]);
 }
 
 PtyProgram::~PtyProgram() {
