@@ -4,129 +4,18 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <functional>
-#include <iterator>
+#include <csignal>
 #include <string>
-#include <thread>
 
 #include "support/scripted_pc.h"
+#include "tmux_run.h"
 
 namespace morvo {
 namespace {
 
-using namespace std::chrono_literals;
-constexpr auto deadline = 20s;  // generous: a loaded CI machine is slow, never this slow
-
-std::string run_command(const std::string& command) {
-  std::string out;
-  if (FILE* p = ::popen(command.c_str(), "r")) {
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-    ::pclose(p);
-  }
-  return out;
-}
-
-std::string quoted(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
-std::string hex_bytes(const std::string& bytes) {
-  std::string out;
-  char buf[4];
-  for (unsigned char c : bytes) {
-    std::snprintf(buf, sizeof buf, "%02x ", c);
-    out += buf;
-  }
-  return out;
-}
-
-// One tmux server of its own with one 80x25 pane running the program in a
-// scratch folder. The pane notes the terminal settings before and after, the
-// program's process id and its exit status, and stays open afterwards so
-// the modes can be read.
-class TmuxRun {
- public:
-  // With `job_control`, the pane is an interactive shell that the program
-  // line is typed into, so the program can be stopped and brought back
-  // with fg.
-  explicit TmuxRun(const std::string& save_file, bool job_control = false) {
-    static int counter = 0;
-    socket_ = "morvo-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-    if (!save_file.empty()) folder_.write("SAVE.DAT", save_file);
-    const std::string dir = folder_.path().string();
-    const std::string program = "stty -g > before; sh -c 'echo $$ > pid; exec " + binary() +
-                                "'; echo $? > status; stty -g > after";
-    if (job_control) {
-      tmux("-f /dev/null new-session -d -x 80 -y 25 -c " + quoted(dir) +
-           " 'env PS1=$ bash --norc --noprofile -i'");
-      keys("-l " + quoted("(" + program + ")"));  // one job, stopped as one
-      keys("Enter");
-    } else {
-      tmux("-f /dev/null new-session -d -x 80 -y 25 -c " + quoted(dir) + " " +
-           quoted("cd " + quoted(dir) + " && " + program + "; sleep 600"));
-    }
-  }
-  ~TmuxRun() { tmux("kill-server"); }
-
-  static std::string binary() {
-    const char* b = std::getenv("MORVO_BINARY");
-    return b ? b : "";
-  }
-
-  std::string tmux(const std::string& args) const {
-    return run_command("tmux -L " + socket_ + " " + args + " 2>/dev/null");
-  }
-  std::string screen() const { return tmux("capture-pane -p -t 0"); }
-  void keys(const std::string& keys) const { tmux("send-keys -t 0 " + keys); }
-  void bytes(const std::string& raw) const { tmux("send-keys -t 0 -H " + hex_bytes(raw)); }
-  std::string mode_flags() const {
-    return tmux(
-        "display -p -t 0 "
-        "'alt=#{alternate_on} cursor=#{cursor_flag} mouse=#{mouse_any_flag} "
-        "sgr=#{mouse_sgr_flag} wrap=#{wrap_flag} keypad=#{keypad_cursor_flag}'");
-  }
-
-  bool wait_for(const std::function<bool()>& done) const {
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    while (std::chrono::steady_clock::now() < end) {
-      if (done()) return true;
-      std::this_thread::sleep_for(20ms);
-    }
-    return false;
-  }
-  bool wait_for_text(const std::string& text) const {
-    return wait_for([&] { return screen().find(text) != std::string::npos; });
-  }
-  // The exit status once the program has ended, or -1.
-  int wait_for_status() const {
-    const auto status = folder_.path() / "status";
-    if (!wait_for([&] { return read_file(status).find('\n') != std::string::npos; })) return -1;
-    return std::atoi(read_file(status).c_str());
-  }
-  int pid() const { return std::atoi(read_file(folder_.path() / "pid").c_str()); }
-  bool settings_restored() const {
-    const std::string before = read_file(folder_.path() / "before");
-    return !before.empty() && before == read_file(folder_.path() / "after");
-  }
-  const testing::TempFolder& folder() const { return folder_; }
-
- private:
-  testing::TempFolder folder_;
-  std::string socket_;
-};
+using testing::quoted;
+using testing::run_command;
+using testing::TmuxRun;
 
 constexpr char title[] = "**  Morvo The Valdorian - Saved Game Editor  **";
 constexpr char restored_modes[] = "alt=0 cursor=1 mouse=0 sgr=0 wrap=1 keypad=0\n";
