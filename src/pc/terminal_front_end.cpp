@@ -199,10 +199,10 @@ void TerminalFrontEnd::handle_signals() {
     reapply_raw_mode();
     forget_screen(render_);
   }
-  check_size();
+  check_size(has_signal(bits, SessionSignal::resize));
 }
 
-void TerminalFrontEnd::check_size() {
+void TerminalFrontEnd::check_size(bool resized) {
   winsize size{};
   int columns = screen_columns, rows = screen_rows;
   if (::ioctl(setup_.out_fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
@@ -213,8 +213,11 @@ void TerminalFrontEnd::check_size() {
   const bool changed = columns != columns_ || rows != rows_;
   columns_ = columns;
   rows_ = rows;
-  if (small && (changed || !too_small_)) render_size_notice(render_, columns, rows, out_);
-  if (!small && (changed || too_small_)) forget_screen(render_);
+  // A burst of resizes may end at the size last seen while the terminal cut
+  // or reflowed its cells in between: every resize repaints.
+  if (small && (changed || resized || !too_small_))
+    render_size_notice(render_, columns, rows, out_);
+  if (!small && (changed || resized || too_small_)) forget_screen(render_);
   too_small_ = small;
 }
 

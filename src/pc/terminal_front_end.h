@@ -74,7 +74,7 @@ class TerminalFrontEnd : public FrontEnd {
  private:
   void probe_terminal();
   void handle_signals();
-  void check_size();
+  void check_size(bool resized = false);
   bool read_input(int wait_ms);
   void take_events(std::vector<TermEvent>& events);
   void queue_key(const TermEvent& e);

@@ -167,13 +167,10 @@ TEST_F(TerminalStress, ResizeStormsDuringMenusDialogsAndDragsLeaveTheProgramWork
   }
 }
 
-// KNOWN FAULT, disabled until the front-end is fixed: when a burst of size
-// changes ends at the size the front-end saw last (80x25, then 40x10, then
-// 80x25 before its next poll), it takes the SIGWINCH but repaints nothing,
-// because it compares only the sizes. A real terminal may have cut or
-// reflowed its cells in between, so the screen stays damaged. Every noted
-// resize should forget the terminal's contents and repaint.
-TEST_F(TerminalStress, DISABLED_ABurstOfResizesEndingAtTheSameSizeRepaints) {
+// A burst of size changes that ends at the size seen last (80x25, then
+// 40x10, then 80x25 before the next poll) still repaints: the terminal may
+// have cut or reflowed its cells in between.
+TEST_F(TerminalStress, ABurstOfResizesEndingAtTheSameSizeRepaints) {
   PtyProgram p(options());
   expect_shown(p, desktop_text, 0);
   const std::size_t from = p.output().size();
