@@ -58,7 +58,12 @@ TEST_F(ProgramRun, SigtermRestoresTheTerminal) {
 TEST_F(ProgramRun, SuspendAndResume) {
   TmuxRun run(sample_save(), true);
   ASSERT_TRUE(run.wait_for_text(title)) << run.screen();
-  ::kill(-::getpgid(run.pid()), SIGTSTP);  // the job's process group, as a shell would
+  // The program first, then the rest of the job: stopping the whole group at
+  // once lets the wrapping subshell stop and the shell report it on the
+  // alternate screen before the program has given the terminal back.
+  ::kill(run.pid(), SIGTSTP);
+  ASSERT_TRUE(run.wait_for([&] { return run.mode_flags() == restored_modes; })) << run.mode_flags();
+  ::kill(-::getpgid(run.pid()), SIGTSTP);
   ASSERT_TRUE(run.wait_for_text("Stopped")) << run.screen();
   EXPECT_EQ(run.mode_flags(), restored_modes);
   run.keys("fg Enter");
