@@ -417,8 +417,31 @@ void begin_sequence(DecoderState& s, DecoderStage stage) {
   s.mouse_count = 0;
 }
 
+// The second byte of a UTF-8 character after `lead`: overlong forms,
+// surrogates and code points past U+10FFFF are not characters.
+bool valid_second_byte(std::uint8_t lead, std::uint8_t b) {
+  switch (lead) {
+    case 0xE0:
+      return b >= 0xA0;
+    case 0xED:
+      return b <= 0x9F;
+    case 0xF0:
+      return b >= 0x90;
+    case 0xF4:
+      return b <= 0x8F;
+    default:
+      return true;
+  }
+}
+
 void feed_ground(DecoderState& s, std::uint8_t b, std::vector<TermEvent>& out) {
   if (s.utf8_left > 0) {
+    if ((b & 0xC0) == 0x80 && s.utf8_lead != 0 && !valid_second_byte(s.utf8_lead, b)) {
+      s.utf8_left = 0;  // not a character: dropped with this byte
+      s.alt = false;
+      return;
+    }
+    s.utf8_lead = 0;
     if ((b & 0xC0) == 0x80) {
       s.utf8_value = (s.utf8_value << 6) | (b & 0x3F);
       if (--s.utf8_left == 0) emit_character(s, s.utf8_value, out);
@@ -437,12 +460,15 @@ void feed_ground(DecoderState& s, std::uint8_t b, std::vector<TermEvent>& out) {
   } else if (b >= 0xC2 && b <= 0xDF) {
     s.utf8_value = b & 0x1F;
     s.utf8_left = 1;
+    s.utf8_lead = b;
   } else if (b >= 0xE0 && b <= 0xEF) {
     s.utf8_value = b & 0x0F;
     s.utf8_left = 2;
+    s.utf8_lead = b;
   } else if (b >= 0xF0 && b <= 0xF4) {
     s.utf8_value = b & 0x07;
     s.utf8_left = 3;
+    s.utf8_lead = b;
   } else {
     s.alt = false;  // stray continuation or invalid lead: dropped
   }

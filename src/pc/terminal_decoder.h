@@ -122,6 +122,7 @@ struct DecoderState {
   int mouse_count = 0;
   char32_t utf8_value = 0;
   int utf8_left = 0;
+  std::uint8_t utf8_lead = 0;  // the first byte, which limits the second
   std::int64_t deadline_ms = -1;
   // Set once the kitty keyboard protocol is on: CSI key forms then carry the
   // live modifier state and parameter bit 8 is Super, not Meta.

@@ -167,6 +167,12 @@ TEST(TerminalDecoder, MalformedInputIsDroppedWithoutDisturbingWhatFollows) {
        "\x80"
        "a",
        {"a"}},
+      {"overlong UTF-8 for A",
+       "\xe0\x81\x81"
+       "a",
+       {"a"}},
+      {"UTF-8 surrogate", "\xed\xa0\x80\xc3\xa9", {"\x82"}},
+      {"UTF-8 past U+10FFFF", "\xf4\x90\x80\x80\xf0\x9f\x98\x80z", {"z"}},
       {"focus report",
        "\x1b[I\x1b[O"
        "c",
