@@ -10,20 +10,9 @@ namespace {
 
 using testing::ScriptedPc;
 
-// Every cell gets its own character and attribute so a misplaced copy shows.
-void paint_pattern() {
-  for (int r = 1; r <= pc::screen_rows; ++r) {
-    for (int c = 1; c <= pc::screen_columns; ++c) {
-      set_color((r + c) % 16, r % 8);
-      set_cursor(r, c);
-      print_text(char_of(33 + (r * 7 + c) % 200));
-    }
-  }
-}
-
 TEST(Rectangles, TopLeftCellBoxLayout) {
   ScriptedPc pc;
-  paint_pattern();
+  testing::paint_test_pattern();
   ScreenBox box = spaces(4);
   copy_rect_out(1, 1, 1, 1, box);
   ASSERT_EQ(box.size(), 4u);
@@ -35,7 +24,7 @@ TEST(Rectangles, TopLeftCellBoxLayout) {
 
 TEST(Rectangles, SavedAreaComesBackExactly) {
   ScriptedPc pc;
-  paint_pattern();
+  testing::paint_test_pattern();
   const std::string before = pc.picture();
   std::string attributes_before;
   for (int r = 1; r <= 25; ++r) attributes_before += pc.attributes(r);
@@ -62,7 +51,7 @@ TEST(Rectangles, SavedAreaComesBackExactly) {
 
 TEST(Rectangles, FullScreenRoundTripAndOffScreenCellsSkipped) {
   ScriptedPc pc;
-  paint_pattern();
+  testing::paint_test_pattern();
   const std::string before = pc.picture();
   ScreenBox box = spaces(4002);
   copy_rect_out(1, 1, 25, 80, box);
@@ -81,7 +70,7 @@ TEST(Rectangles, FullScreenRoundTripAndOffScreenCellsSkipped) {
 
 TEST(Rectangles, SetAttributeKeepsCharacters) {
   ScriptedPc pc;
-  paint_pattern();
+  testing::paint_test_pattern();
   const std::string before = pc.picture();
   set_rect_attribute(4, 6, 8, 30, 8);
   EXPECT_EQ(pc.picture(), before);

@@ -14,17 +14,6 @@ namespace {
 
 using testing::ScriptedPc;
 
-// Every cell gets its own character and attribute so a misplaced copy shows.
-void paint_pattern() {
-  for (int r = 1; r <= pc::screen_rows; ++r) {
-    for (int c = 1; c <= pc::screen_columns; ++c) {
-      set_color((r + c) % 16, r % 8);
-      set_cursor(r, c);
-      print_text(char_of(33 + (r * 7 + c) % 200));
-    }
-  }
-}
-
 std::string all_attributes(const ScriptedPc& pc) {
   std::string out;
   for (int r = 1; r <= pc::screen_rows; ++r) out += pc.attributes(r);
@@ -46,7 +35,7 @@ class General : public ::testing::Test {
 };
 
 TEST_F(General, SaveBackgroundOfOneCell) {
-  paint_pattern();
+  testing::paint_test_pattern();
   ScreenBox box;
   save_background(1, 1, 1, 1, box);
   ASSERT_EQ(box.size(), 6u);
@@ -58,7 +47,7 @@ TEST_F(General, SaveBackgroundOfOneCell) {
 }
 
 TEST_F(General, SaveAndRestoreGiveBackTheArea) {
-  paint_pattern();
+  testing::paint_test_pattern();
   const std::string picture = pc.picture();
   const std::string attributes = all_attributes(pc);
   ScreenBox box;
@@ -85,7 +74,7 @@ TEST_F(General, SaveAndRestoreGiveBackTheArea) {
 }
 
 TEST_F(General, BackgroundBoundsAreGuarded) {
-  paint_pattern();
+  testing::paint_test_pattern();
   ScreenBox box = "old";
   save_background(1, 1, 1, 81, box);
   save_background(1, 1, 26, 1, box);

@@ -7,6 +7,7 @@
 #include "pc/keys.h"
 #include "pc/terminal_decoder.h"
 #include "pc/terminal_keys.h"
+#include "support/scripted_pc.h"
 
 namespace morvo::pc {
 namespace {
@@ -33,17 +34,7 @@ std::vector<TermEvent> decode(const std::vector<std::string>& chunks, bool kitty
   return events;
 }
 
-std::string printable(const std::string& bytes) {
-  std::string out;
-  for (unsigned char c : bytes) {
-    if (c >= 0x21 && c < 0x7F) {
-      out += static_cast<char>(c);
-    } else {
-      out += "<" + std::to_string(c) + ">";
-    }
-  }
-  return out;
-}
+using testing::printable;
 
 std::string join(const std::vector<std::string>& keys) {
   std::string out;

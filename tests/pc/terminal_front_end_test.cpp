@@ -2,6 +2,7 @@
 // polls like the PC program: what it sees of keys, Alt, Insert and the mouse,
 // and what reaches the terminal.
 #include <gtest/gtest.h>
+
 #include <termios.h>
 #include <unistd.h>
 
@@ -16,23 +17,14 @@
 #include "pc/machine.h"
 #include "pc/terminal_front_end.h"
 #include "pc/terminal_pty.h"
+#include "support/scripted_pc.h"
 
 namespace morvo::pc {
 namespace {
 
 using testing::PtyTerminal;
 
-std::string printable(const std::string& bytes) {
-  std::string out;
-  for (unsigned char c : bytes) {
-    if (c >= 0x21 && c < 0x7F) {
-      out += static_cast<char>(c);
-    } else {
-      out += "<" + std::to_string(c) + ">";
-    }
-  }
-  return out;
-}
+using testing::printable;
 
 // Powers on a PC shown on a pseudo-terminal, with a mouse, in full screen.
 class FrontEndRun {

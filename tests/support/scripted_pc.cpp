@@ -56,4 +56,26 @@ std::string ScriptedPc::text(int r, int first, int last) const {
   return pc::cp437_to_utf8(pc::screen_row(pc::machine(), r).substr(first - 1, last - first + 1));
 }
 
+void paint_test_pattern() {
+  for (int r = 1; r <= pc::screen_rows; ++r) {
+    for (int c = 1; c <= pc::screen_columns; ++c) {
+      set_color((r + c) % 16, r % 8);
+      set_cursor(r, c);
+      print_text(char_of(33 + (r * 7 + c) % 200));
+    }
+  }
+}
+
+std::string printable(const std::string& bytes) {
+  std::string out;
+  for (unsigned char c : bytes) {
+    if (c >= 0x21 && c < 0x7F) {
+      out += static_cast<char>(c);
+    } else {
+      out += "<" + std::to_string(c) + ">";
+    }
+  }
+  return out;
+}
+
 }  // namespace morvo::testing

@@ -48,4 +48,11 @@ class ScriptedPc {
   std::unique_ptr<pc::ScriptedFrontEnd> front_end_;
 };
 
+// Paints every cell with its own character and attribute, so that a
+// misplaced copy of any cell shows.
+void paint_test_pattern();
+
+// Bytes as text for failure messages: printable ASCII as is, others as <n>.
+std::string printable(const std::string& bytes);
+
 }  // namespace morvo::testing
