@@ -125,7 +125,10 @@ void print_centred(std::string_view text) {
   const int row = w.top + w.cursor_row - 1;
   if (length < width) {
     const int half_room = (width + 1) / 2;
-    set_cursor(row, w.left - 1 + half_room - round_to_int(length / 2.0));
+    // Rounding half the length to even puts a text one cell shorter than a
+    // width divisible by four on the left frame column; keep it inside.
+    const int column = std::max(half_room - round_to_int(length / 2.0), 1);
+    set_cursor(row, w.left - 1 + column);
     print_in_window(text);
   } else {
     set_cursor(row, w.left);

@@ -93,6 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
         PrintCase{"CentredOdd", 21, 1, 4, "0123456789", {"     0123456789      "}, 2, 1},
         PrintCase{"CentredEven", 20, 1, 4, "0123456789", {"    0123456789      "}, 2, 1},
         PrintCase{"CentredHalfToEven", 20, 1, 4, "abc", {"       abc          "}, 2, 1},
+        PrintCase{"CentredOneShortStaysOffTheFrame", 8, 1, 4, "abcdefg", {"abcdefg "}, 2, 1},
         PrintCase{"CentredTooLong", 6, 3, 4, "abcdefgh", {"abcdef"}, 2, 1},
         PrintCase{"CentredAsLongAsWindow", 6, 1, 4, "abcdef", {"abcdef"}, 2, 1},
         PrintCase{"EmptyCutEndsLine", 6, 3, 1, "", {"      "}, 2, 1},
