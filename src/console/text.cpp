@@ -54,15 +54,38 @@ struct Decimal {
   int exponent = 0;
 };
 
+// Enough places after the first digit for the exact decimal expansion of
+// any double, so that a value lying exactly halfway is seen as such.
+constexpr int exact_places = 780;
+
+// Adds one unit in the last place of `digits`; a carry out of the first
+// digit gives "1" one power of ten higher.
+void round_up(Decimal& d) {
+  for (auto at = d.digits.rbegin(); at != d.digits.rend(); ++at) {
+    if (*at != '9') {
+      ++*at;
+      return;
+    }
+    *at = '0';
+  }
+  d.digits = "1";
+  ++d.exponent;
+}
+
+// Rounds the magnitude half away from zero, as a printed number is rounded:
+// the exact expansion decides, so a halfway value always goes up.
 Decimal round_decimal(double x, int precision) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.*e", precision - 1, x);
+  char buffer[exact_places + 32];
+  std::snprintf(buffer, sizeof buffer, "%.*e", exact_places, x);
   const std::string text(buffer);
   const std::size_t e_at = text.find('e');
   Decimal d;
+  std::string all_digits;
   for (std::size_t i = 0; i < e_at; ++i)
-    if (is_digit(text[i])) d.digits += text[i];
+    if (is_digit(text[i])) all_digits += text[i];
+  d.digits = all_digits.substr(0, precision);
   d.exponent = std::atoi(text.c_str() + e_at + 1);
+  if (all_digits[precision] >= '5') round_up(d);
   while (d.digits.size() > 1 && d.digits.back() == '0') d.digits.pop_back();
   return d;
 }

@@ -29,6 +29,10 @@ TEST(NumberToText, SinglePrecision) {
       {9999999.0f, " 9999999"},
       {10000000.0f, " 1E+07"},
       {1234567.5f, " 1234568"},
+      // Exactly halfway: away from zero, not to the even neighbour.
+      {1234566.5f, " 1234567"},
+      {-2500000.5f, "-2500001"},
+      {131072.25f, " 131072.3"},
       {12345678.0f, " 1.234568E+07"},
       {1e20f, " 1E+20"},
       {-1e20f, "-1E+20"},
@@ -66,6 +70,7 @@ TEST(NumberToText, DoublePrecision) {
       {1.5e300, " 1.5D+300"},
       {-2.5e-300, "-2.5D-300"},
       {1234567.5, " 1234567.5"},
+      {100000000000000.5, " 100000000000001"},
   };
   for (const auto& c : cases) EXPECT_EQ(number_to_text(c.value), c.text) << c.value;
 }
