@@ -2,6 +2,7 @@
 // menus and their commands, and what reaches SAVE.DAT.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -282,6 +283,41 @@ TEST(StatisticDialog, SwingAcceptsZeroThoughItsTitleSaysOne) {
   EXPECT_FALSE(has_refusal_tone(run));
   ASSERT_TRUE(run.save);
   EXPECT_EQ(byte_at(*run.save, 39), 0);
+}
+
+TEST(StatisticDialog, EachOptionsItemEditsItsOwnStatisticWithItsTitleAndRange) {
+  struct Case {
+    char letter;
+    const char* title;
+    const char* too_large;
+    const char* old_value;
+    int position;
+  };
+  for (const Case c :
+       {Case{'S', "Stamina(0-100)", "101", "80", 25},
+        Case{'G', "Gold(0-40000)", "40001", "1234", 23},
+        Case{'D', "Defense(0-100)", "101", "30", 27}, Case{'T', "Stealth(0-100)", "101", "40", 29},
+        Case{'C', "Chop(0-100)", "101", "50", 38}, Case{'W', "Swing(1-100)", "101", "60", 39},
+        Case{'R', "Thrust(0-100)", "101", "70", 40}}) {
+    SCOPED_TRACE(c.title);
+    ScreenShot open, refused;
+    Script s;
+    alt(s, 'O').key(std::string(1, c.letter));
+    shoot(s, open);
+    enter_value(s, c.too_large);
+    shoot(s, refused);
+    enter_value(s, "99");
+    save_and_exit(s);
+    const ProgramRun run = run_program(with_save(), s);
+    EXPECT_NE(open.text(dialog_title_row).find(c.title), std::string::npos);
+    EXPECT_EQ(field_text(refused), c.old_value + std::string(6 - std::strlen(c.old_value), ' '));
+    ASSERT_TRUE(run.save);
+    std::string expected = make_save() + "rest of the game";
+    expected[21] = '\0';
+    expected[static_cast<std::size_t>(c.position - 1)] = 99;
+    if (c.position == 23) expected[23] = 0;
+    EXPECT_EQ(run.save, expected);
+  }
 }
 
 TEST(StatisticDialog, EscapeWorksLikeEnterAndTabTogglesTheFocus) {
