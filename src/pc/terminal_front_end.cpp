@@ -4,6 +4,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -32,6 +33,9 @@ constexpr std::size_t read_chunk = 4096;
 // The BIOS keyboard buffer holds 15 keys; keys wait in the queue beyond.
 constexpr std::size_t bios_buffer_keys = 15;
 constexpr double ticks_per_second = 18.2;
+// The Linux console silences a bell of 2000 ms or more, so longer tones (the
+// menu bar's error tones last 40 ticks) are cut to the longest it sounds.
+constexpr int longest_console_bell_ms = 1999;
 constexpr char not_a_terminal_report[] =
     "morvo-edit needs a terminal: standard input and output must both be terminals.";
 
@@ -46,7 +50,8 @@ bool decrpm_supported(int value) {
 
 std::string linux_console_tone(const Sound& sound) {
   const int hz = static_cast<int>(sound.frequency_hz + 0.5);
-  const int ms = static_cast<int>(sound.ticks / ticks_per_second * 1000 + 0.5);
+  const int ms = std::min(static_cast<int>(sound.ticks / ticks_per_second * 1000 + 0.5),
+                          longest_console_bell_ms);
   // Linux console: bell pitch (CSI 10;n]) and length (CSI 11;n]), the bell,
   // then both back to their defaults.
   return "\x1b[10;" + std::to_string(hz) + "]\x1b[11;" + std::to_string(ms) + "]\a\x1b[10]\x1b[11]";

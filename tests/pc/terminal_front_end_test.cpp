@@ -272,6 +272,20 @@ TEST(TerminalFrontEnd, SpeakerSoundsTheBell) {
   EXPECT_EQ(pty.take_output(), "\a");
 }
 
+TEST(TerminalFrontEnd, LinuxConsoleTonesSetThePitchAndLengthThenRestoreThem) {
+  PtyTerminal pty;
+  TerminalSetup setup;
+  setup.in_fd = setup.out_fd = pty.slave();
+  setup.linux_console = true;
+  TerminalFrontEnd front_end(setup);
+  front_end.sound(machine(), Sound{125, 1});
+  front_end.sound(machine(), Sound{2000, 40});  // 2198 ms: the console would keep silent
+  front_end.sound(machine(), Sound{});
+  EXPECT_EQ(printable(pty.take_output()), printable("\x1b[10;125]\x1b[11;55]\a\x1b[10]\x1b[11]"
+                                                    "\x1b[10;2000]\x1b[11;1999]\a\x1b[10]\x1b[11]"
+                                                    "\a"));
+}
+
 TEST(TerminalFrontEnd, NotATerminalEndsTheRun) {
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);
