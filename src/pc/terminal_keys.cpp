@@ -90,8 +90,10 @@ std::string character_key(char32_t ch, std::uint8_t mods) {
     if (row != std::end(ctrl_rows)) return code_string(row->code);
   }
   if (ch < 0x20) return "";
+  // A typed character is a printable code: the glyphs shown for codes 1-31
+  // (a note is 13, a bullet 7) must not act as Enter, Tab or Backspace.
   const int code = unicode_to_cp437(ch);
-  if (code <= 0) return "";
+  if (code < 0x20) return "";
   return std::string(1, static_cast<char>(code));
 }
 

@@ -59,6 +59,10 @@ const std::vector<KeyCase> legacy_cases = {
      "\xe2\x82\xac"
      "b",
      {"b"}},
+    {"all: glyphs of control codes are no control keys",
+     "\xe2\x99\xaa\xe2\x97\x98\xe2\x97\x8b"
+     "c",
+     {"c"}},
     {"all: Enter", "\r", {key_enter}},
     {"all: Tab", "\t", {key_tab}},
     {"VTE, kitty: Backspace DEL", "\x7f", {key_backspace}},
