@@ -324,7 +324,7 @@ TEST(StatisticDialog, EscapeWorksLikeEnterAndTabTogglesTheFocus) {
   ScreenShot escaped, tabbed, tabbed_back, typed_on;
   Script s;
   s.key("3");
-  type_entry(s, "7").key(pc::key_escape);
+  type_entry(s, "7").key(pc::key_escape).key(pc::key_shift_tab);  // Shift+Tab is ignored
   shoot(s, escaped).key(pc::key_tab);
   shoot(s, tabbed_back).key(pc::key_tab);
   shoot(s, tabbed).key(pc::key_tab);
