@@ -118,6 +118,9 @@ struct FieldEditor {
   int first_visible = 1;
   int cursor_offset = 0;
   int16 insert_reference = 0;
+  // Taken once a pass, when the cursor shows it: a key read later in the
+  // pass is typed in the mode the user saw.
+  bool insert = true;
 };
 
 const EditFieldRecord& field_of(const FieldEditor& editor) {
@@ -227,15 +230,11 @@ void print_at_cursor(const FieldEditor& editor, char c) {
   mouse_show();
 }
 
-bool insert_mode(const FieldEditor& editor) {
-  return shift_key_down(insert_bit) == editor.insert_reference;
-}
-
 void type_character(FieldEditor& editor, char c) {
   const int max_length = field_of(editor).max_length;
   const int length = length_of(editor);
   const int index = cursor_index(editor);
-  if (insert_mode(editor)) {
+  if (editor.insert) {
     if (length >= max_length) {
       beep();
       return;
@@ -284,9 +283,10 @@ int16 apply_edit_key(FieldEditor& editor, std::string_view key) {
   return event_none;
 }
 
-void show_edit_cursor(const FieldEditor& editor) {
+void show_edit_cursor(FieldEditor& editor) {
+  editor.insert = shift_key_down(insert_bit) == editor.insert_reference;
   const ScreenCell cell = cursor_cell(editor);
-  const int start_line = insert_mode(editor) ? insert_start_line : overwrite_start_line;
+  const int start_line = editor.insert ? insert_start_line : overwrite_start_line;
   set_cursor(CursorSetting{.row = cell.row,
                            .column = cell.column,
                            .visible = 1,

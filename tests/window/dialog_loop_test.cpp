@@ -337,6 +337,20 @@ TEST_F(DialogLoop, EveryCallStartsInInsertMode) {
   EXPECT_EQ(get_edit_field_text(1), "xab");
 }
 
+TEST_F(DialogLoop, TypingFollowsTheModeShownAtTheStartOfThePass) {
+  // Two mouse moves bring the next step to the pass's key read: the 9 typed
+  // before Insert went on, after the cursor took its shape, is inserted.
+  begin(Script()
+            .key(pc::key_home)
+            .move(20, 70)
+            .move(20, 71)
+            .together(Script().key("9").shift_down(pc::shift_insert))
+            .check(cursor_shape(0))
+            .key(pc::key_enter));
+  EXPECT_EQ(edit("ab", 6, 5), event_enter);
+  EXPECT_EQ(get_edit_field_text(1), "9ab");
+}
+
 TEST_F(DialogLoop, DeleteAndCtrlEnd) {
   begin(Script()
             .key(pc::key_delete)  // after the last character: nothing
