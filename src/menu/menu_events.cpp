@@ -321,7 +321,8 @@ Text read_menu_event(MenuLoopState& s) {
   Text key;
   while (key.empty()) {
     // The shift state is sampled just before the key is taken, so a key
-    // typed with Alt held is judged by the Alt state it was typed in.
+    // typed with Alt held is judged by the Alt state it was typed in, even
+    // when Alt goes up (or down) as soon as the key has been taken.
     bool alt_down = shift_key_down(alt_bit) != false_flag;
     key = read_key();
     if (alt_down) {

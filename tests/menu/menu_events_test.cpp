@@ -113,6 +113,12 @@ TEST_F(MenuLoop, AccessLettersOpenMenusAndChooseItems) {
       {"letters with Alt held", [](pc::Script& s) { alt_letter(alt_letter(tap_alt(s), 'H'), 'I'); },
        5, 2},
       {"Alt+letter from the desktop", [](pc::Script& s) { alt_letter(s, 'F').key("q"); }, 1, 5},
+      // Alt goes up in the poll right after the key is taken, and a letter
+      // may be followed at once by Alt going down.
+      {"Alt+letters, Alt up at once", [](pc::Script& s) { s.alt_tap().alt_key('H').alt_key('I'); },
+       5, 2},
+      {"letter, then Alt+letter at once", [](pc::Script& s) { s.alt_tap().key("e").alt_key('C'); },
+       2, 2},
       {"disabled item's letter ignored",
        [](pc::Script& s) { tap_alt(s).key("f").key("o").key("n"); }, 1, 1},
       {"disabled title's letter ignored",
