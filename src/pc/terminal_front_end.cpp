@@ -140,6 +140,9 @@ void TerminalFrontEnd::poll(Machine& pc, PollKind kind) {
                     (queue_.empty() || too_small_);
   int wait_ms = 0;
   if (idle) {
+    // A signal handled above may have made a repaint due (a resize, a
+    // resume): draw it before sleeping, or it waits for the next input.
+    render(pc, false);
     flush();
     const std::int64_t deadline = decoder_deadline(decoder_);
     wait_ms = deadline < 0 ? -1 : static_cast<int>(std::max<std::int64_t>(deadline - now_ms(), 0));
