@@ -39,6 +39,12 @@ const std::string paste_end = "\x1b[201~";
 
 // What the screen shows at each stage, as the program writes it.
 constexpr std::string_view desktop_text = "Valdorian";
+// Longer than the front-end's lone-ESC wait.
+constexpr std::chrono::milliseconds lone_escape_pause{250};
+// Enough to move to Accept and accept, with one key dropped on the way.
+constexpr int enters_to_close = 3;
+// Keys typed apart, so that each reaches its own pass of the dialog loop.
+constexpr std::chrono::milliseconds key_pause{100};
 // (the access letter is drawn in its own colour, so the rest of the word)
 constexpr std::string_view file_menu_text = "bout...";
 constexpr std::string_view gold_dialog_text = "Gold(0-40000)";
@@ -136,6 +142,9 @@ TEST_F(TerminalStress, ResizeStormsDuringMenusDialogsAndDragsLeaveTheProgramWork
     from = p.output().size();
     p.type(escape);  // a lone ESC: judged once nothing follows it
     ASSERT_TRUE(p.wait_for([&](const std::string& out) { return out.size() > from; }));
+    // What follows an ESC within the lone-ESC wait belongs to it (ESC 2 is
+    // Alt+2), as on any terminal: let the wait pass before the next key.
+    std::this_thread::sleep_for(lone_escape_pause);
 
     from = p.output().size();
     p.type("2");
@@ -152,15 +161,17 @@ TEST_F(TerminalStress, ResizeStormsDuringMenusDialogsAndDragsLeaveTheProgramWork
     p.type(sgr_mouse(0, 60, 20, true));
     back_to_full_size(p);
 
-    // Still answering: accept the unchanged Gold and leave.
-    from = p.output().size();
-    p.type(enter + enter);
-    ASSERT_TRUE(p.wait_for([&](const std::string& out) {
-      return out.find(gold_dialog_text, from) == std::string::npos && out.size() > from;
-    }));
+    // Still answering: accept the unchanged Gold and leave. A key read in
+    // the same pass as the release is dropped, as the dialog loop does, and
+    // Enter first moves to Accept; a spare Enter at the desktop does
+    // nothing. Ctrl+X then ends the program only if the dialog has closed.
+    for (int n = 0; n < enters_to_close; ++n) {
+      p.type(enter);
+      std::this_thread::sleep_for(key_pause);
+    }
     p.type(ctrl_x);
     const ExitStatus end = p.wait_exit();
-    ASSERT_FALSE(end.timed_out) << "still running after Ctrl+X";
+    ASSERT_FALSE(end.timed_out) << "still running after Ctrl+X: the dialog did not close";
     EXPECT_EQ(end.shell_status(), 0);
     expect_restored(p);
     EXPECT_EQ(save_now(), save_file()) << "nothing was saved";
