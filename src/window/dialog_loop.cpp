@@ -8,6 +8,7 @@
 #include "general/general.h"
 #include "menu/menu_events.h"
 #include "mouse/mouse.h"
+#include "pc/keys.h"
 #include "window/dialog_call.h"
 #include "window/dialog_mouse.h"
 #include "window/edit_fields.h"
@@ -19,25 +20,6 @@ PendingEvent pending_event;
 LastEvent last_event;
 
 namespace {
-
-using namespace std::string_view_literals;
-
-constexpr std::string_view enter_key = "\r"sv;
-constexpr std::string_view tab_key = "\t"sv;
-constexpr std::string_view shift_tab_key = "\0\x0F"sv;
-constexpr std::string_view escape_key = "\x1B"sv;
-constexpr std::string_view up_key = "\0H"sv;
-constexpr std::string_view down_key = "\0P"sv;
-constexpr std::string_view left_key = "\0K"sv;
-constexpr std::string_view right_key = "\0M"sv;
-constexpr std::string_view space_key = " "sv;
-constexpr std::string_view home_key = "\0G"sv;
-constexpr std::string_view end_key = "\0O"sv;
-constexpr std::string_view page_up_key = "\0I"sv;
-constexpr std::string_view page_down_key = "\0Q"sv;
-constexpr std::string_view delete_key = "\0S"sv;
-constexpr std::string_view ctrl_end_key = "\0u"sv;
-constexpr std::string_view backspace_key = "\b"sv;
 
 constexpr int first_typed_code = 32;
 
@@ -51,30 +33,31 @@ struct KeyEvent {
   int16 event;
 };
 
-constexpr std::array button_mode_keys{
-    KeyEvent{enter_key, event_enter},
-    KeyEvent{tab_key, event_tab},
-    KeyEvent{shift_tab_key, event_back_tab},
-    KeyEvent{escape_key, event_escape},
-    KeyEvent{up_key, event_up},
-    KeyEvent{down_key, event_down},
-    KeyEvent{left_key, event_left},
-    KeyEvent{right_key, event_right},
-    KeyEvent{space_key, event_space},
-    KeyEvent{home_key, event_home},
-    KeyEvent{end_key, event_end},
-    KeyEvent{page_up_key, event_page_up},
-    KeyEvent{page_down_key, event_page_down},
+// The key strings are defined before these tables, so they are set up first.
+const std::array button_mode_keys{
+    KeyEvent{pc::key_enter, event_enter},
+    KeyEvent{pc::key_tab, event_tab},
+    KeyEvent{pc::key_shift_tab, event_back_tab},
+    KeyEvent{pc::key_escape, event_escape},
+    KeyEvent{pc::key_up, event_up},
+    KeyEvent{pc::key_down, event_down},
+    KeyEvent{pc::key_left, event_left},
+    KeyEvent{pc::key_right, event_right},
+    KeyEvent{pc::key_space, event_space},
+    KeyEvent{pc::key_home, event_home},
+    KeyEvent{pc::key_end, event_end},
+    KeyEvent{pc::key_page_up, event_page_up},
+    KeyEvent{pc::key_page_down, event_page_down},
     KeyEvent{menu_choice_key, event_menu},
 };
 
-constexpr std::array edit_mode_keys{
-    KeyEvent{enter_key, event_enter},
-    KeyEvent{tab_key, event_tab},
-    KeyEvent{shift_tab_key, event_back_tab},
-    KeyEvent{escape_key, event_escape},
-    KeyEvent{up_key, event_up},
-    KeyEvent{down_key, event_down},
+const std::array edit_mode_keys{
+    KeyEvent{pc::key_enter, event_enter},
+    KeyEvent{pc::key_tab, event_tab},
+    KeyEvent{pc::key_shift_tab, event_back_tab},
+    KeyEvent{pc::key_escape, event_escape},
+    KeyEvent{pc::key_up, event_up},
+    KeyEvent{pc::key_down, event_down},
     KeyEvent{menu_choice_key, event_menu},
 };
 
@@ -259,22 +242,22 @@ int16 apply_edit_key(FieldEditor& editor, std::string_view key) {
   if (const int16 event = key_event(edit_mode_keys, key)) {
     return event;
   }
-  if (key == right_key) {
+  if (key == pc::key_right) {
     cursor_right(editor);
-  } else if (key == left_key) {
+  } else if (key == pc::key_left) {
     cursor_left(editor);
-  } else if (key == delete_key) {
+  } else if (key == pc::key_delete) {
     delete_at_cursor(editor);
-  } else if (key == backspace_key) {
+  } else if (key == pc::key_backspace) {
     backspace(editor);
-  } else if (key == home_key) {
+  } else if (key == pc::key_home) {
     editor.first_visible = 1;
     editor.cursor_offset = 0;
     redraw_field(editor);
-  } else if (key == end_key) {
+  } else if (key == pc::key_end) {
     show_text_end(editor);
     redraw_field(editor);
-  } else if (key == ctrl_end_key) {
+  } else if (key == pc::key_ctrl_end) {
     editor.text = left_text(editor.text, cursor_index(editor) - 1);
     redraw_field(editor);
   } else if (key.size() == 1 && char_code(key) >= first_typed_code) {
